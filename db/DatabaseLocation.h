@@ -20,14 +20,12 @@ struct PostgresSettings {
 
     // The URI for messages: everything but the password.
     QString Describe() const;
-    // The full URI, password included, percent-encoded.
-    QString ToUri() const;
 };
 
 bool IsPostgresUri(QStringView text);
 
 // Parses postgresql://user:password@host:port/dbname?param=value&... (also postgres://).
-// Throws DatabaseError.
+// Throws Error.
 PostgresSettings ParsePostgresUri(QStringView uri);
 
 // Where a database lives, as worked out from the path the user gave.
@@ -45,7 +43,7 @@ enum class NewSqliteFile { Refused, Allowed };
 
 // Works out what `path` names: a SQLite file, a postgresql:// URI, or a connection file whose
 // first non-blank line is such a URI. A missing or empty file is a new SQLite database when
-// `newFile` allows it. Throws DatabaseError for anything else.
+// `newFile` allows it. Throws Error for anything else.
 DatabaseLocation LocateDatabase(const QString& path,
                                 NewSqliteFile newFile = NewSqliteFile::Refused);
 
