@@ -1,17 +1,20 @@
 #include "gui/MainWindow.h"
 #include "tests/support/DatTestFiles.h"
+#include "tests/support/HeldLock.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestDatabases.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,7 +54,7 @@ template <typename T> void AppendIfNew(QList<T>& seen, const T& value) {
 
 class MainWindowTest : public testing::Test {
 protected:
-    MainWindowTest() : Window(Answers) {}
+    MainWindowTest() : Settings(Folder.filePath("settings.ini"), QSettings::IniFormat) {}
 
     template <typename T = QWidget> T* Control(const char* name) {
         T* control = Window.findChild<T*>(QString::fromLatin1(name));
@@ -63,10 +66,11 @@ protected:
     QString Path(const char* label) { return Control<QLabel>(label)->toolTip(); }
 
     // Triggers a menu item and waits for the command it starts on the command thread.
-    void Trigger(const char* item) {
-        QSignalSpy finished(&Window, &MainWindow::commandFinished);
-        Item(item)->trigger();
-        if (Window.CommandRunning()) {
+    void Trigger(const char* item, MainWindow* window = nullptr) {
+        window = window ? window : &Window;
+        QSignalSpy finished(window, &MainWindow::commandFinished);
+        window->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+        if (window->CommandRunning()) {
             ASSERT_TRUE(finished.wait(60000)) << item;
         }
     }
@@ -86,9 +90,9 @@ protected:
                Control<QGroupBox>("fraDBInfo")->isEnabled();
     }
 
-    void Open(const QString& path) {
+    void Open(const QString& path, MainWindow* window = nullptr) {
         Answers.FileChoices.push_back(path);
-        Trigger("mnuOpenSourcesDB");
+        Trigger("mnuOpenSourcesDB", window);
     }
 
     // `files` files of `hours` hours of one unit each; the folder with its final separator.
@@ -106,14 +110,15 @@ protected:
         return Folder.path() + QLatin1Char('/');
     }
 
-    void ChangeFolder(const QString& folder) {
+    void ChangeFolder(const QString& folder, MainWindow* window = nullptr) {
         Answers.TextAnswers.push_back(folder);
-        Trigger("mnuLocateDATFiles");
+        Trigger("mnuLocateDATFiles", window);
     }
 
     ScriptedDialogs Answers;
-    MainWindow Window;
     QTemporaryDir Folder;
+    QSettings Settings; // of this test only, never the user's
+    MainWindow Window{Answers, Settings};
 };
 
 TEST_F(MainWindowTest, StartsWithTheDesignFolderNoDatabaseAndTheUsualKeys) {
@@ -190,7 +195,7 @@ TEST_F(MainWindowTest, ADatabaseThatCannotBeOpenedOrCountedKeepsWhatWasOpen) {
     EXPECT_TRUE(DatabaseCommandsEnabled());
 }
 
-TEST_F(MainWindowTest, FolderCommandConfirmsExactlyWhatWasTypedAndElidesALongPath) {
+TEST_F(MainWindowTest, FolderCommandConfirmsWhatWasTypedCancelKeepsItAndALongPathIsElided) {
     Open(ScratchSqliteDatabase());
     ChangeFolder(QStringLiteral("  /data/q3 "));
     ASSERT_EQ(Answers.Questions.size(), 1u);
@@ -209,14 +214,91 @@ TEST_F(MainWindowTest, FolderCommandConfirmsExactlyWhatWasTypedAndElidesALongPat
     EXPECT_TRUE(Caption("lblExtractFrom2").endsWith(u"/q3/"));
     EXPECT_TRUE(Caption("lblExtractFrom2").contains(u'…'));
 
+    const std::size_t confirmed = Answers.Messages.size();
     Answers.TextAnswers.push_back(std::nullopt);
     Trigger("mnuLocateDATFiles");
-    EXPECT_EQ(Answers.Messages.back().Text, QStringLiteral("Path to data has been selected as: "));
-    EXPECT_TRUE(Caption("lblExtractFrom2").isEmpty());
+    EXPECT_EQ(Answers.Questions.back().DefaultAnswer, longPath);
+    EXPECT_EQ(Answers.Messages.size(), confirmed) << "no confirmation";
+    EXPECT_EQ(Path("lblExtractFrom2"), longPath);
+    EXPECT_EQ(Window.State().DatFolder, longPath);
+}
+
+// Where no .DAT file is found, a folder without its final separator is named with the one
+// that works; the folder box offers the folder used last, and Cancel keeps it.
+TEST_F(MainWindowTest, NoDatFilesNamesAMissingSeparatorAndCancelKeepsTheFolder) {
+    DatFolder(1);
+    Open(ScratchSqliteDatabase());
+    ChangeFolder(Folder.path());
+    Answers.Messages.clear();
+    Answers.TextAnswers.push_back(std::nullopt);
+    Trigger("mnuExtractEmissionsData");
+
+    ASSERT_EQ(Answers.Messages.size(), 1u);
+    EXPECT_EQ(Answers.Messages.front().Text,
+              QStringLiteral("You have not specified a valid .DAT file directory.\n%1 is a folder, "
+                             "but lacks its final /: enter %1/ for the .DAT files in it.")
+                  .arg(Folder.path()));
+    EXPECT_EQ(Answers.Questions.back().DefaultAnswer, Folder.path());
+    EXPECT_EQ(Window.State().DatFolder, Folder.path());
+    EXPECT_EQ(Path("lblExtractFrom2"), Folder.path());
+}
+
+// Change path to Sources DB opens what is typed. The next run starts with no database open,
+// offers the last ones opened, newest first, and the folder used last.
+TEST_F(MainWindowTest, ChangePathToSourcesDbAndWhatTheNextRunRemembers) {
+    const QString first = ScratchSqliteDatabase();
+    const QString second = ScratchSqliteDatabase();
+    Open(first);
+    Answers.TextAnswers.push_back(second);
+    Trigger("mnuLocateSourcesDB");
+    EXPECT_EQ(Answers.Questions.back().Title, QStringLiteral("Change path to Sources DB"));
+    EXPECT_EQ(Answers.Questions.back().DefaultAnswer, first);
+    EXPECT_EQ(Path("lblExtractTo2"), second);
+    EXPECT_EQ(Window.State().DatabasePath, second);
+    ChangeFolder(QStringLiteral("/data/q3/"));
+
+    MainWindow next(Answers, Settings);
+    EXPECT_TRUE(next.findChild<QLabel*>("lblExtractTo2")->text().isEmpty());
+    const QList<QAction*> recent = next.findChild<QMenu*>("mnuRecentDatabases")->actions();
+    ASSERT_EQ(recent.size(), 2);
+    EXPECT_EQ(recent.at(0)->data().toString(), second);
+    QSignalSpy opened(&next, &MainWindow::commandFinished);
+    recent.at(1)->trigger();
+    ASSERT_TRUE(opened.wait(60000));
+    EXPECT_EQ(next.State().DatabasePath, first);
+    Answers.TextAnswers.push_back(std::nullopt);
+    Trigger("mnuLocateDATFiles", &next);
+    EXPECT_EQ(Answers.Questions.back().DefaultAnswer, QStringLiteral("/data/q3/"));
+
+    RecentPlaces places(Settings); // at most five, a URI without its password
+    places.AddDatabase("postgresql://tw:secret@db.example/sources?password=x&sslmode=require");
+    EXPECT_EQ(places.Databases().front(), "postgresql://tw@db.example/sources?sslmode=require");
+    for (int i = 1; i <= 5; ++i)
+        places.AddDatabase(QStringLiteral("/db/%1.db").arg(i));
+    EXPECT_EQ(places.Databases(),
+              QStringList({"/db/5.db", "/db/4.db", "/db/3.db", "/db/2.db", "/db/1.db"}));
+}
+
+// Opening shows that it opens, and that it waits while another program holds the file locked.
+TEST_F(MainWindowTest, OpeningALockedDatabaseSaysThatItWaits) {
+    const QString path = ScratchSqliteDatabase();
+    test::HeldLock lock(path);
+    QSignalSpy finished(&Window, &MainWindow::commandFinished);
+    Answers.FileChoices.push_back(path);
+    Item("mnuOpenSourcesDB")->trigger();
+    EXPECT_TRUE(Caption("lblExtractTo2").startsWith(QStringLiteral("Opening… ")));
+    EXPECT_EQ(Window.cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Caption("lblExtractTo2").startsWith(u"Waiting for the database… "); }, 4500));
+    lock.Release();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(Path("lblExtractTo2"), path);
+    EXPECT_EQ(Counts(), (QStringList{"0", "0", "0", "0", "0"}));
+    EXPECT_NE(Window.cursor().shape(), Qt::BusyCursor);
 }
 
 // The captions and the batch bar are painted file by file, in order, and the message ends the
-// batch; the counts shown are those before the last file.
+// batch; the counts are what the database holds then.
 TEST_F(MainWindowTest, HourlyBatchShowsEachFileAndItsShareOfTheBatch) {
     Open(ScratchSqliteDatabase());
     ChangeFolder(DatFolder(4));
@@ -250,7 +332,7 @@ TEST_F(MainWindowTest, HourlyBatchShowsEachFileAndItsShareOfTheBatch) {
         QStringLiteral("Hourly emissions data has been successufully extracted from 4 .DAT files"));
     EXPECT_EQ(Answers.Messages.front().Icon, MessageIcon::Information);
     EXPECT_TRUE(Control("fraProgress")->isHidden());
-    EXPECT_EQ(Caption("lblHourlyRecords2"), QStringLiteral("3")) << "counted before the last file";
+    EXPECT_EQ(Caption("lblHourlyRecords2"), QStringLiteral("4")) << "read again at the end";
 
     captionsPainted.clear();
     Trigger("mnuExtractHeaderData");
@@ -261,11 +343,27 @@ TEST_F(MainWindowTest, HourlyBatchShowsEachFileAndItsShareOfTheBatch) {
     EXPECT_EQ(Counts(), (QStringList{"1", "1", "1", "1", "4"})) << "one facility and unit";
 }
 
-// While a long file is written the window keeps handling events, and the commands that
-// would touch the database are shown disabled.
+// While long files are written the window keeps handling events, the commands that would
+// touch the database are shown disabled, and F1 opens the About box while the batch goes on.
 TEST_F(MainWindowTest, TheWindowStaysResponsiveDuringABatch) {
     Open(ScratchSqliteDatabase());
-    ChangeFolder(DatFolder(1, 24 * 400));
+    ChangeFolder(DatFolder(3, 24 * 150));
+    Window.show();
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    bool aboutAsked = false;
+    int filesUnderAbout = 0;
+    QObject::connect(Control<QProgressBar>("prgExtractFiles"), &QProgressBar::valueChanged, &Window,
+                     [&](int value) {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (modal && modal->objectName() == u"frmAbout") {
+                             ++filesUnderAbout;
+                             modal->close();
+                         } else if (value > 0 && !std::exchange(aboutAsked, true)) {
+                             QTimer::singleShot(0, &Window,
+                                                [&] { QTest::keyClick(&Window, Qt::Key_F1); });
+                         }
+                     });
     int ticks = 0;
     bool disabledDuringBatch = false;
     QTimer timer;
@@ -283,10 +381,12 @@ TEST_F(MainWindowTest, TheWindowStaysResponsiveDuringABatch) {
     EXPECT_GT(ticks, 0);
     EXPECT_TRUE(disabledDuringBatch);
     EXPECT_TRUE(DatabaseCommandsEnabled());
+    EXPECT_GT(filesUnderAbout, 0) << "the batch went on behind the About box";
+    EXPECT_EQ(Caption("lblHourlyRecords2"), QString::number(3 * 24 * 150));
 }
 
 // Closing during a batch asks; No goes on, Yes stops after the file being written, whose rows
-// are then all there, refreshes the counts and closes.
+// are then all there, refreshes the counts and closes without another word.
 TEST_F(MainWindowTest, ClosingDuringABatchAsksAndYesStopsAfterACompleteFile) {
     constexpr int Files = 6;
     constexpr int Hours = 24 * 100; // long enough that the window answers within a file
@@ -310,11 +410,40 @@ TEST_F(MainWindowTest, ClosingDuringABatchAsksAndYesStopsAfterACompleteFile) {
     EXPECT_EQ(rows % Hours, 0) << "only whole files";
     EXPECT_GE(rows, 2 * Hours) << "No went on past the first file";
     EXPECT_LT(rows, Files * Hours);
-    ASSERT_FALSE(Answers.Messages.empty());
-    EXPECT_TRUE(Answers.Messages.back().Text.contains(QStringLiteral("stopped as asked")))
-        << Answers.Messages.back().Text.toStdString();
+    EXPECT_TRUE(Answers.Messages.empty()) << Answers.Messages.front().Text.toStdString();
     EXPECT_EQ(Caption("lblHourlyRecords2"), QString::number(rows)) << "counts refreshed";
     EXPECT_EQ(Window.State().SourcesDatabase, nullptr) << "closed with the window";
+}
+
+// The window taken down during a batch, whatever takes it down: the batch no longer waits for
+// it, not even for a message, and stops after a whole file.
+TEST_F(MainWindowTest, DestroyedDuringABatchTheWindowWaitsOnlyForTheFileBeingWritten) {
+    const QString database = ScratchSqliteDatabase();
+    auto window = std::make_unique<MainWindow>(Answers, Settings);
+    Open(database, window.get());
+    ChangeFolder(Folder.filePath(QStringLiteral("none/")), window.get());
+    Answers.Messages.clear();
+    window->findChild<QAction*>("mnuExtractEmissionsData")->trigger(); // will ask for a folder
+    window.reset();
+    EXPECT_TRUE(Answers.Messages.empty());
+
+    constexpr int Files = 4;
+    constexpr int Hours = 24 * 100;
+    window = std::make_unique<MainWindow>(Answers, Settings);
+    Open(database, window.get());
+    ChangeFolder(DatFolder(Files, Hours), window.get());
+    Answers.Messages.clear();
+    QEventLoop batchStarted;
+    QObject::connect(window->findChild<QProgressBar*>("prgExtractFiles"),
+                     &QProgressBar::valueChanged, &batchStarted, &QEventLoop::quit);
+    window->findChild<QAction*>("mnuExtractEmissionsData")->trigger();
+    batchStarted.exec();
+    window.reset();
+
+    const qint64 rows = QueryValue(database, "SELECT COUNT(*) FROM EMISSIONS").toLongLong();
+    EXPECT_EQ(rows % Hours, 0) << "only whole files";
+    EXPECT_LT(rows, Files * Hours);
+    EXPECT_TRUE(Answers.Messages.empty());
 }
 
 TEST_F(MainWindowTest, FailingBatchIsReportedAndTheWindowStaysOpenForMore) {
